@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <version>
 
 namespace {
 
@@ -113,10 +114,28 @@ TEST(SolveMemoTest, SecondCallOnAStoredStateAddsNothing) {
   EXPECT_EQ(memo, before);
 }
 
+// Why this standard library cannot stop a read past the row in a test build, or nullptr where
+// it can: the test build turns on libstdc++'s assertions and libc++'s hardening, which libc++
+// has from version 18. This names the library, not the switches, so that a test build that
+// loses them still fails the test below instead of skipping it.
+#if defined(_GLIBCXX_RELEASE) || (defined(_LIBCPP_VERSION) && _LIBCPP_VERSION >= 180000)
+constexpr const char* kNoSubscriptCheck = nullptr;
+#elif defined(_LIBCPP_VERSION)
+constexpr const char* kNoSubscriptCheck =
+    "libc++ before version 18 has no _LIBCPP_HARDENING_MODE, so nothing checks the subscript";
+#else
+constexpr const char* kNoSubscriptCheck =
+    "this standard library has none of the subscript checks that the test build turns on "
+    "(libstdc++'s _GLIBCXX_ASSERTIONS, libc++'s _LIBCPP_HARDENING_MODE from version 18)";
+#endif
+
 // A test build has the standard library check subscripts, so a call that breaks the
 // precondition is stopped at the first read past the row. Without those checks the read goes
 // unseen and this test fails. Any death will do: the libraries word it differently.
 TEST(SolveDeathTest, IndexPastTheRowIsStopped) {
+  if (kNoSubscriptCheck != nullptr) {
+    GTEST_SKIP() << kNoSubscriptCheck;
+  }
   MemoTable memo;
   EXPECT_DEATH(solve(last_index(kBuiltInRow) + 1, 4, kBuiltInRow, memo), "");
 }
