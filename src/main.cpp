@@ -26,9 +26,14 @@ int close_standard_output() {
 #endif
 }
 
-// Says on standard error why the answer could not be written; returns the exit status for it.
+// Says on standard error that the answer could not be written, and why where `reason` (an errno
+// value) is not 0; returns the exit status for it.
 int report_write_error(int reason) {
-  std::cerr << "selection: write error: " << std::generic_category().message(reason) << '\n';
+  std::cerr << "selection: write error";
+  if (reason != 0) {
+    std::cerr << ": " << std::generic_category().message(reason);
+  }
+  std::cerr << '\n';
   return 1;
 }
 
@@ -38,7 +43,6 @@ int main() {
   const std::int32_t pair_budget = 4;
   const Sequence values{1, 2, 3, 1, 5, 6, 7, 8, 9};
   const auto n = static_cast<std::int32_t>(values.size());
-  // Declared after the row, so it is released before it.
   MemoTable memo;
   const Value result = solve(n - 1, pair_budget, values, memo);
 
@@ -48,8 +52,8 @@ int main() {
   errno = 0;
   std::cout << result << '\n' << std::flush;
   if (!std::cout) {
-    // A stream can fail with no system call to blame; say EIO then rather than "Success".
-    return report_write_error(errno != 0 ? errno : EIO);
+    // errno is still 0 where the stream failed with no system call to blame.
+    return report_write_error(errno);
   }
   if (close_standard_output() != 0) {
     return report_write_error(errno);

@@ -226,10 +226,10 @@ case_write_fails_with_enospc() {
 }
 
 case_write_claims_more_than_it_was_given() {
-  # The stream fails, yet no call sets errno: the message gives EIO, not "Success".
-  plan_faults write:retval=4 || return
+  # The stream fails, yet no call sets errno: with no reason known, the message gives none.
+  plan_faults write:retval=7 || return
   run_with_faults
-  expect 1 "" $'selection: write error: Input/output error\n'
+  expect 1 "" $'selection: write error\n'
 }
 
 case_write_and_close_both_fail() {
