@@ -4,6 +4,7 @@
 #
 # Usage: program_test.sh PROGRAM [CASE...]   runs the named cases, or every case
 #        program_test.sh --list              prints the names of the cases
+#        program_test.sh --check-harness     checks that this script fails wrong programs
 #
 # Prints a line for each case: ok, FAIL, or skip with the reason where this machine lacks what
 # the case needs. A case is skipped, never failed, for these reasons alone:
@@ -19,7 +20,8 @@
 set -u
 
 usage() {
-  printf 'usage: %s PROGRAM [CASE...]\n       %s --list\n' "$0" "$0"
+  printf 'usage: %s PROGRAM [CASE...]\n       %s --list\n       %s --check-harness\n' \
+    "$0" "$0" "$0"
 }
 
 answer=$'33\n'
@@ -243,6 +245,32 @@ case_write_and_close_both_fail() {
 
 # --- The driver.
 
+# Runs plain_run on a right program and on programs that are each wrong in one way; exits 1
+# unless this script passes the right one and fails every wrong one.
+check_harness() {
+  local dir name want status report bad=0
+  dir=$(mktemp -d) || exit 2
+  trap 'rm -rf "$dir"' EXIT
+  printf '#!/bin/sh\necho 33\n' >"$dir/right"
+  printf '#!/bin/sh\necho 34\n' >"$dir/wrong_output"
+  printf '#!/bin/sh\necho 33\nexit 3\n' >"$dir/wrong_status"
+  printf '#!/bin/sh\necho 33\necho noise >&2\n' >"$dir/noise_on_standard_error"
+  chmod +x "$dir"/*
+  for name in right wrong_output wrong_status noise_on_standard_error; do
+    want=1
+    [[ $name == right ]] && want=0
+    report=$("$BASH" "$0" "$dir/$name" plain_run)
+    status=$?
+    if [[ $status -eq $want ]]; then
+      printf 'ok    %s: status %s\n' "$name" "$status"
+      continue
+    fi
+    printf 'FAIL  %s: status %s (want %s)\n%s\n' "$name" "$status" "$want" "$report"
+    bad=1
+  done
+  exit "$bad"
+}
+
 list_cases() {
   declare -F | awk '$3 ~ /^case_/ { print substr($3, 6) }'
 }
@@ -250,6 +278,9 @@ list_cases() {
 if [[ $# -eq 1 && $1 == --list ]]; then
   list_cases
   exit 0
+fi
+if [[ $# -eq 1 && $1 == --check-harness ]]; then
+  check_harness
 fi
 if [[ $# -eq 0 || $1 == -* ]]; then
   usage >&2
