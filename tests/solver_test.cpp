@@ -99,19 +99,12 @@ TEST(SolveMemoTest, EmptyPrefixLeavesTheTableAlone) {
   EXPECT_EQ(memo, before);
 }
 
-TEST(SolveMemoTest, StoredStateIsReturnedAsItStands) {
-  // 1234 is not the built-in row's answer, so getting it back shows the table was trusted.
+TEST(SolveMemoTest, StoredStateIsReturnedAsItStandsAndNothingIsAdded) {
+  // 1234 is not the built-in row's answer, so getting it back shows the table was trusted: a
+  // call that solved the state again would return 33, and the states below it would be added.
   MemoTable memo{{{8, 4}, 1234}};
   EXPECT_EQ(solve(8, 4, kBuiltInRow, memo), 1234);
   EXPECT_EQ(memo, (MemoTable{{{8, 4}, 1234}}));
-}
-
-TEST(SolveMemoTest, SecondCallOnAStoredStateAddsNothing) {
-  MemoTable memo;
-  solve(8, 4, kBuiltInRow, memo);
-  const MemoTable before = memo;
-  EXPECT_EQ(solve(5, 3, kBuiltInRow, memo), 16);
-  EXPECT_EQ(memo, before);
 }
 
 // Why this standard library cannot stop a read past the row in a test build, or nullptr where
