@@ -10,7 +10,9 @@
 # the case needs. A case is skipped, never failed, for these reasons alone:
 # - strace is not installed, or may not trace processes here;
 # - there is no character device /dev/full;
-# - env cannot start the program with SIGPIPE at its default (GNU coreutils 8.31 or later can).
+# - env cannot start the program with SIGPIPE at its default (GNU coreutils 8.31 or later can);
+# - no locale translates the system's messages (on Debian, locales and libc-l10n give them, for
+#   each locale generated).
 # Exit status: 0 when every case ran and passed, 1 when one failed, 77 when none failed but one
 # was skipped, 2 for a usage error.
 
@@ -65,6 +67,21 @@ run_with_reader_gone() {
   mkfifo "$fifo" || return
   # shellcheck disable=SC2094 # both ends are opened, one after the other, on purpose
   (exec 3<>"$fifo" 4>"$fifo" 3<&- && exec "$@" >&4 4>&-) 2>"$err"
+}
+
+# Prints the name of a locale in which the system's messages differ from the C locale's, and
+# returns non-zero where this machine has none. cat words nothing of its own here: all that can
+# change is the system's reason, which it takes in the locale it was started with.
+translated_locale() {
+  local missing=$work/missing name untranslated
+  untranslated=$(LC_ALL=C cat "$missing" 2>&1)
+  while IFS= read -r name; do
+    if [[ $(LC_ALL=$name cat "$missing" 2>&1) != "$untranslated" ]]; then
+      printf '%s\n' "$name"
+      return 0
+    fi
+  done < <(locale -a 2>/dev/null)
+  return 1
 }
 
 # Says whether strace can trace the program here, and skips the case when it cannot.
@@ -138,8 +155,18 @@ case_empty_environment() {
 }
 
 case_locale_and_other_variables_are_ignored() {
-  LC_ALL=de_DE.UTF-8 LANG=fr_FR.UTF-8 POSIXLY_CORRECT=1 "$program" >"$out" 2>"$err"
+  # 33 reads the same in every locale, but the system's reason for a failed write does not: a
+  # program that took its locale from the environment would give it in the locale's language.
+  local name
+  if ! name=$(translated_locale); then
+    skip "no locale here translates the system's messages (on Debian: packages locales and libc-l10n, and a locale such as de_DE.UTF-8 generated)"
+    return
+  fi
+  LC_ALL=$name LANG=$name POSIXLY_CORRECT=1 "$program" >"$out" 2>"$err"
   expect 0 "$answer" ""
+  : >"$out"
+  LC_ALL=$name LANG=$name POSIXLY_CORRECT=1 "$program" >&- 2>"$err"
+  expect 1 "" $'selection: write error: Bad file descriptor\n'
 }
 
 case_standard_input_closed() {
