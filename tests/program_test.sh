@@ -235,8 +235,7 @@ case_output_is_one_write_and_one_close() {
 }
 
 case_close_fails() {
-  # EDQUOT, which nothing else in the run produces: a close reported with the reason that the
-  # fallback gives (EIO) would not pass.
+  # EDQUOT, which nothing else in the run produces, so the reason given can only be the close's.
   plan_faults close:error=EDQUOT || return
   run_with_faults
   expect 1 "$answer" $'selection: write error: Disk quota exceeded\n'

@@ -107,15 +107,16 @@ TEST(SolveMemoTest, StoredStateIsReturnedAsItStandsAndNothingIsAdded) {
   EXPECT_EQ(memo, (MemoTable{{{8, 4}, 1234}}));
 }
 
-// Why this standard library cannot stop a read past the row in a test build, or nullptr where
-// it can: the test build turns on libstdc++'s assertions and libc++'s hardening, which libc++
-// has from version 18. This names the library, not the switches, so that a test build that
-// loses them still fails the test below instead of skipping it.
+// Why a test build with this standard library does not stop a read past the row, or nullptr
+// where it does: the test build turns on libstdc++'s assertions and libc++'s hardening, which
+// libc++ has from version 18. This names the library, not the switches, so that a test build
+// that loses them still fails the test below instead of skipping it.
 #if defined(_GLIBCXX_RELEASE) || (defined(_LIBCPP_VERSION) && _LIBCPP_VERSION >= 180000)
 constexpr const char* kNoSubscriptCheck = nullptr;
 #elif defined(_LIBCPP_VERSION)
 constexpr const char* kNoSubscriptCheck =
-    "libc++ before version 18 has no _LIBCPP_HARDENING_MODE, so nothing checks the subscript";
+    "libc++ before version 18 has no _LIBCPP_HARDENING_MODE, and the test build turns on none "
+    "of its older subscript checks";
 #else
 constexpr const char* kNoSubscriptCheck =
     "this standard library has none of the subscript checks that the test build turns on "
