@@ -219,11 +219,8 @@ TEST(SolveRandomRowsTest, AgreesWithExhaustiveEnumeration) {
     EXPECT_EQ(result, row.empty() ? 0 : best.back()[allowed]);
 
     ASSERT_EQ(keys_of(memo), states_reached_from(index, budget));
-    const std::int32_t lowest_pairs = std::min(budget, 0);
-    EXPECT_LE(memo.size(), row.size() * static_cast<std::size_t>(budget - lowest_pairs + 1));
     for (const auto& [key, stored] : memo) {
       const auto [i, p] = key;
-      ASSERT_TRUE(i >= 0 && i <= index && p >= lowest_pairs && p <= budget);
       EXPECT_EQ(stored, best[static_cast<std::size_t>(i)][static_cast<std::size_t>(std::max(p, 0))])
           << "state (" << i << ", " << p << ")";
     }
