@@ -20,6 +20,9 @@
 # their bodies unreachable (SC2317), newer ones the functions never invoked (SC2329).
 # shellcheck disable=SC2317,SC2329
 set -u
+# Where set, LANGUAGE chooses the language of the system's messages over the locale's, which
+# would hide a program that follows its locale from the locale case.
+unset LANGUAGE
 
 usage() {
   printf 'usage: %s PROGRAM [CASE...]\n       %s --list\n       %s --check-harness\n' \
