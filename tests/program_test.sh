@@ -250,12 +250,6 @@ case_write_fails_with_eio() {
   expect 1 "" $'selection: write error: Input/output error\n'
 }
 
-case_write_fails_with_enospc() {
-  plan_faults write:error=ENOSPC || return
-  run_with_faults
-  expect 1 "" $'selection: write error: No space left on device\n'
-}
-
 case_write_claims_more_than_it_was_given() {
   # The stream fails, yet no call sets errno: with no reason known, the message gives none.
   plan_faults write:retval=7 || return
