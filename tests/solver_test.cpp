@@ -108,24 +108,26 @@ TEST(SolveMemoTest, StoredStateIsReturnedAsItStandsAndNothingIsAdded) {
 }
 
 // Why a test build with this standard library does not stop a read past the row, or nullptr
-// where it does: the test build turns on libstdc++'s assertions and libc++'s hardening, which
-// libc++ has from version 18. This names the library, not the switches, so that a test build
-// that loses them still fails the test below instead of skipping it.
-#if defined(_GLIBCXX_RELEASE) || (defined(_LIBCPP_VERSION) && _LIBCPP_VERSION >= 180000)
+// where it does: the test build turns on libstdc++'s assertions and libc++'s hardening mode.
+// This asks what the library is, not which switches the build set, so that a test build that
+// loses them still fails the test below instead of skipping it. A libc++ with hardening modes
+// defines their values, _LIBCPP_HARDENING_MODE_EXTENSIVE among them, whichever mode is chosen.
+#if defined(_GLIBCXX_RELEASE) || defined(_LIBCPP_HARDENING_MODE_EXTENSIVE)
 constexpr const char* kNoSubscriptCheck = nullptr;
 #elif defined(_LIBCPP_VERSION)
 constexpr const char* kNoSubscriptCheck =
-    "libc++ before version 18 has no _LIBCPP_HARDENING_MODE, and the test build turns on none "
-    "of its older subscript checks";
+    "this libc++ has no _LIBCPP_HARDENING_MODE (libc++ has it from version 18), and the test "
+    "build turns on none of its older subscript checks";
 #else
 constexpr const char* kNoSubscriptCheck =
     "this standard library has none of the subscript checks that the test build turns on "
-    "(libstdc++'s _GLIBCXX_ASSERTIONS, libc++'s _LIBCPP_HARDENING_MODE from version 18)";
+    "(libstdc++'s _GLIBCXX_ASSERTIONS, libc++'s _LIBCPP_HARDENING_MODE)";
 #endif
 
 // A test build has the standard library check subscripts, so a call that breaks the
-// precondition is stopped at the first read past the row. Without those checks the read goes
-// unseen and this test fails. Any death will do: the libraries word it differently.
+// precondition is stopped at the first read past the row. Without those checks, and with no
+// sanitizer to catch the read, it goes unseen and this test fails. Any death will do: the
+// libraries word it differently.
 TEST(SolveDeathTest, IndexPastTheRowIsStopped) {
   if (kNoSubscriptCheck != nullptr) {
     GTEST_SKIP() << kNoSubscriptCheck;
