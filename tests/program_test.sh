@@ -327,7 +327,7 @@ if ((${#cases[@]} == 0)); then
 fi
 for name in "${cases[@]}"; do
   if ! declare -F "case_$name" >/dev/null; then
-    printf '%s: no case named %s; --list names them\n' "$0" "$name" >&2
+    printf '%s: no case named %s; to list the cases, run: %s --list\n' "$0" "$name" "$0" >&2
     exit 2
   fi
 done
