@@ -2,9 +2,7 @@
 # Runs the built program the ways a user may run it, and the ways its output may fail, and
 # checks for each the exact bytes on standard output and standard error and the exit status.
 #
-# Usage: program_test.sh PROGRAM [CASE...]   runs the named cases, or every case
-#        program_test.sh --list              prints the names of the cases
-#        program_test.sh --check-harness     checks that this script fails wrong programs
+# Usage: see usage below, or run this with --help.
 #
 # Prints a line for each case: ok, FAIL, or skip with the reason where this machine lacks what
 # the case needs. A case is skipped, never failed, for these reasons alone:
@@ -25,8 +23,21 @@ set -u
 unset LANGUAGE
 
 usage() {
-  printf 'usage: %s PROGRAM [CASE...]\n       %s --list\n       %s --check-harness\n' \
-    "$0" "$0" "$0"
+  printf '%s\n' \
+    "usage: $0 PROGRAM [CASE...]" \
+    "       $0 --list | --check-harness | --help" \
+    "Runs the cases named, or every case, against PROGRAM: a file, or where the current folder" \
+    "has no such file, a command on PATH." \
+    "  --list           print the names of the cases" \
+    "  --check-harness  check that this script fails wrong programs" \
+    "  --help           print this help"
+}
+
+# usage_error MESSAGE: says what is wrong with the command line, shows the usage, and exits 2.
+usage_error() {
+  printf '%s: %s\n' "$0" "$1" >&2
+  usage >&2
+  exit 2
 }
 
 answer=$'33\n'
@@ -268,21 +279,25 @@ case_write_and_close_both_fail() {
 
 # --- The driver.
 
-# Runs plain_run on a right program and on programs that are each wrong in one way; exits 1
-# unless this script passes the right one and fails every wrong one.
+# Runs plain_run on a right program, given as a file and as a command on PATH, and on programs
+# that are each wrong in one way; exits 1 unless this script passes the right one both ways and
+# fails every wrong one.
 check_harness() {
-  local dir name want status report bad=0
+  local dir name run want status report bad=0
   dir=$(mktemp -d) || exit 2
   trap 'rm -rf "$dir"' EXIT
   printf '#!/bin/sh\necho 33\n' >"$dir/right"
+  cp "$dir/right" "$dir/right_on_path"
   printf '#!/bin/sh\necho 34\n' >"$dir/wrong_output"
   printf '#!/bin/sh\necho 33\nexit 3\n' >"$dir/wrong_status"
   printf '#!/bin/sh\necho 33\necho noise >&2\n' >"$dir/noise_on_standard_error"
   chmod +x "$dir"/*
-  for name in right wrong_output wrong_status noise_on_standard_error; do
+  for name in right right_on_path wrong_output wrong_status noise_on_standard_error; do
     want=1
-    [[ $name == right ]] && want=0
-    report=$("$BASH" "$0" "$dir/$name" plain_run)
+    [[ $name == right* ]] && want=0
+    run=$dir/$name
+    [[ $name == *_on_path ]] && run=$name
+    report=$(PATH=$dir:$PATH "$BASH" "$0" "$run" plain_run 2>&1)
     status=$?
     if [[ $status -eq $want ]]; then
       printf 'ok    %s: status %s\n' "$name" "$status"
@@ -298,22 +313,36 @@ list_cases() {
   declare -F | awk '$3 ~ /^case_/ { print substr($3, 6) }'
 }
 
-if [[ $# -eq 1 && $1 == --list ]]; then
-  list_cases
-  exit 0
-fi
-if [[ $# -eq 1 && $1 == --check-harness ]]; then
-  check_harness
-fi
-if [[ $# -eq 0 || $1 == -* ]]; then
+case ${1-} in
+  -h | --help | --list | --check-harness)
+    (($# == 1)) || usage_error "$1 takes no other argument"
+    ;;
+  -*) usage_error "unknown option $1" ;;
+esac
+case ${1-} in
+  -h | --help)
+    usage
+    exit 0
+    ;;
+  --list)
+    list_cases
+    exit 0
+    ;;
+  --check-harness) check_harness ;;
+esac
+if (($# == 0)); then
   usage >&2
   exit 2
 fi
 program=$1
 shift
+if [[ $program != */* && ! -e $program ]]; then
+  # Not a file here: a name without a slash is a command on PATH, as for a shell.
+  found=$(type -P -- "$program") || usage_error "no file or command named $program"
+  program=$found
+fi
 if [[ ! -f $program || ! -x $program ]]; then
-  printf '%s: %s is not an executable file\n' "$0" "$program" >&2
-  exit 2
+  usage_error "$program is not an executable file"
 fi
 if [[ $program != */* ]]; then
   program=./$program
@@ -327,8 +356,7 @@ if ((${#cases[@]} == 0)); then
 fi
 for name in "${cases[@]}"; do
   if ! declare -F "case_$name" >/dev/null; then
-    printf '%s: no case named %s; to list the cases, run: %s --list\n' "$0" "$name" "$0" >&2
-    exit 2
+    usage_error "no case named $name"
   fi
 done
 
